@@ -1,0 +1,166 @@
+// HTML windows against real local HTTP servers: which origins reach the
+// application, the extra request header, and the browser session's cookies.
+#include <libsoup/soup.h>
+
+#include <map>
+#include <memory>
+
+#include "integration/HtmlWindowHarness.h"
+#include "platform/linux/BridgeMessage.h"
+#include "platform/linux/WebKitBrowserSession.h"
+#include "platform/linux/WebKitHtmlWindowFactory.h"
+
+namespace {
+const char* kServerPage = R"(<!DOCTYPE html><html><body>
+<span id="span_signin">sign in</span>
+<script>
+function callExternal() { window.external.ScriptToApp('301', 'from ' + location.port); return 'called'; }
+function clickOn(id) { document.getElementById(id).click(); }
+if (location.pathname === '/framed') window.external.ScriptToApp('framed');
+</script>
+__FRAME__
+</body></html>)";
+
+// A local site: serves pages, remembers the headers it received and sets
+// one session and one lasting cookie.
+class LocalSite {
+public:
+    LocalSite() : m_server(soup_server_new(nullptr, nullptr)) {
+        soup_server_add_handler(m_server, nullptr, Handle, this, nullptr);
+        GError* error = nullptr;
+        EXPECT_TRUE(soup_server_listen_local(m_server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error));
+        GSList* uris = soup_server_get_uris(m_server);
+        m_port = g_uri_get_port(static_cast<GUri*>(uris->data));
+        g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    }
+    ~LocalSite() { g_object_unref(m_server); }
+
+    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string Url(const std::string& path) const { return Origin() + path; }
+
+    std::map<std::string, std::string> lastHeaders;
+    std::string frameUrl;  // framed into "/" when set
+
+private:
+    static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                       gpointer data) {
+        auto* self = static_cast<LocalSite*>(data);
+        self->lastHeaders.clear();
+        soup_message_headers_foreach(
+            soup_server_message_get_request_headers(message),
+            [](const char* name, const char* value, gpointer headers) {
+                (*static_cast<std::map<std::string, std::string>*>(headers))[name] = value;
+            },
+            &self->lastHeaders);
+        std::string body = kServerPage;
+        const std::string frame = std::string(path) == "/" && !self->frameUrl.empty()
+                                      ? "<iframe src=\"" + self->frameUrl + "\"></iframe>"
+                                      : "";
+        body.replace(body.find("__FRAME__"), 9, frame);
+        SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+        soup_message_headers_append(headers, "Set-Cookie", "session=s1; Path=/");
+        soup_message_headers_append(headers, "Set-Cookie", "lasting=l1; Path=/; Max-Age=3600");
+        soup_server_message_set_status(message, 200, nullptr);
+        soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body.data(),
+                                         body.size());
+    }
+
+    SoupServer* m_server;
+    int m_port = 0;
+};
+
+TEST(TrustedSourceTest, OwnPagesAndExactlyTheTrustedOrigin) {
+    const std::string origin = "https://127.0.0.1:8443";
+    EXPECT_TRUE(IsTrustedSource("res:///html/login.html", origin));
+    EXPECT_TRUE(IsTrustedSource("res:///html/login.html", ""));
+    EXPECT_TRUE(IsTrustedSource("https://127.0.0.1:8443/account/plugin_signin.html?a=1", origin));
+    EXPECT_TRUE(IsTrustedSource("HTTPS://127.0.0.1/x", "https://127.0.0.1:443"));
+    EXPECT_FALSE(IsTrustedSource("https://127.0.0.1:8444/", origin));
+    EXPECT_FALSE(IsTrustedSource("http://127.0.0.1:8443/", origin));
+    EXPECT_FALSE(IsTrustedSource("https://127.0.0.1:8443@evil.example/", origin));
+    EXPECT_FALSE(IsTrustedSource("about:blank", origin));
+    EXPECT_FALSE(IsTrustedSource("https://127.0.0.1:8443/", ""));
+}
+
+class HtmlWindowHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        factory.SetTrustedOrigin(trusted.Origin());
+        HtmlWindowSpec spec;
+        spec.ownWebProcess = true;
+        window = factory.Create(spec, &events);
+    }
+
+    LocalSite trusted;
+    LocalSite other;
+    WebKitHtmlWindowFactory factory{""};
+    Recorder events;
+    std::unique_ptr<IHtmlWindow> window;
+};
+
+TEST_F(HtmlWindowHttpTest, OnlyTheTrustedOriginReachesTheApplication) {
+    ASSERT_TRUE(LoadAndWait(*window, events, other.Url("/page")));
+    auto result = Call(*window, "callExternal");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->value, "called");  // the page ran, the call went nowhere
+    ASSERT_TRUE(Call(*window, "clickOn", {"span_signin"}));
+    EXPECT_TRUE(events.calls.empty());
+    EXPECT_TRUE(events.elements.empty());
+
+    ASSERT_TRUE(LoadAndWait(*window, events, trusted.Url("/page")));
+    ASSERT_TRUE(Call(*window, "callExternal"));
+    ASSERT_TRUE(RunUntil([&] { return !events.calls.empty(); }));
+    EXPECT_EQ(events.calls[0].method, "ScriptToApp");
+    EXPECT_EQ(
+        events.calls[0].args,
+        (StringList{"301", "from " + trusted.Origin().substr(trusted.Origin().rfind(':') + 1)}));
+}
+
+TEST_F(HtmlWindowHttpTest, FrameOfAnotherOriginIsReportedButNotHeard) {
+    trusted.frameUrl = other.Url("/framed");
+    ASSERT_TRUE(LoadAndWait(*window, events, trusted.Url("/")));
+    ASSERT_TRUE(RunUntil([&] {
+        for (const auto& [url, top] : events.documents)
+            if (!top && url == other.Url("/framed")) return true;
+        return false;
+    }));
+    // The framed page called window.external while it was parsed, before
+    // its load was reported.
+    EXPECT_TRUE(events.calls.empty());
+    ASSERT_TRUE(Call(*window, "callExternal"));  // the trusted top page still is heard
+    ASSERT_TRUE(RunUntil([&] { return !events.calls.empty(); }));
+    EXPECT_EQ(events.calls.size(), 1u);
+}
+
+TEST_F(HtmlWindowHttpTest, NavigationCarriesTheExtraHeader) {
+    ASSERT_TRUE(LoadAndWait(*window, events, trusted.Url("/account/plugin_signin.html"),
+                            "whoami:murmel_notifier"));
+    EXPECT_EQ(trusted.lastHeaders["whoami"], "murmel_notifier");
+    EXPECT_EQ(window->CurrentUrl(), trusted.Url("/account/plugin_signin.html"));
+}
+
+TEST_F(HtmlWindowHttpTest, EndingTheSessionForgetsOnlySessionCookies) {
+    ASSERT_TRUE(LoadAndWait(*window, events, trusted.Url("/page")));
+    WebKitBrowserSession session(factory.Context());
+    std::optional<std::string> cookies;
+    session.GetCookies(trusted.Url("/"), [&](const std::string& c) { cookies = c; });
+    ASSERT_TRUE(RunUntil([&] { return cookies.has_value(); }));
+    EXPECT_NE(cookies->find("session=s1"), std::string::npos);
+    EXPECT_NE(cookies->find("lasting=l1"), std::string::npos);
+
+    session.EndSession();
+    ASSERT_TRUE(RunUntil([&] {
+        std::optional<std::string> now;
+        session.GetCookies(trusted.Url("/"), [&](const std::string& c) { now = c; });
+        if (!RunUntil([&] { return now.has_value(); })) return false;
+        cookies = now;
+        return *now == "lasting=l1";
+    })) << *cookies;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new GtkEnvironment);
+    return RUN_ALL_TESTS();
+}
