@@ -31,17 +31,22 @@ __FRAME__
 // one session and one lasting cookie.
 class LocalSite {
 public:
-    LocalSite() : m_server(soup_server_new(nullptr, nullptr)) {
+    // With `tls`, an HTTPS site with that certificate.
+    explicit LocalSite(GTlsCertificate* tls = nullptr)
+        : m_server(soup_server_new("tls-certificate", tls, nullptr)),
+          m_scheme(tls ? "https" : "http") {
         soup_server_add_handler(m_server, nullptr, Handle, this, nullptr);
         GError* error = nullptr;
-        EXPECT_TRUE(soup_server_listen_local(m_server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error));
+        const auto options = SoupServerListenOptions(SOUP_SERVER_LISTEN_IPV4_ONLY |
+                                                     (tls ? SOUP_SERVER_LISTEN_HTTPS : 0));
+        EXPECT_TRUE(soup_server_listen_local(m_server, 0, options, &error));
         GSList* uris = soup_server_get_uris(m_server);
         m_port = g_uri_get_port(static_cast<GUri*>(uris->data));
         g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
     }
     ~LocalSite() { g_object_unref(m_server); }
 
-    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string Origin() const { return m_scheme + "://127.0.0.1:" + std::to_string(m_port); }
     std::string Url(const std::string& path) const { return Origin() + path; }
 
     std::map<std::string, std::string> lastHeaders;
@@ -72,6 +77,7 @@ private:
     }
 
     SoupServer* m_server;
+    std::string m_scheme;
     int m_port = 0;
 };
 
@@ -86,6 +92,21 @@ TEST(TrustedSourceTest, OwnPagesAndExactlyTheTrustedOrigin) {
     EXPECT_FALSE(IsTrustedSource("https://127.0.0.1:8443@evil.example/", origin));
     EXPECT_FALSE(IsTrustedSource("about:blank", origin));
     EXPECT_FALSE(IsTrustedSource("https://127.0.0.1:8443/", ""));
+}
+
+// A certificate of our own making for 127.0.0.1, with its key, in the
+// runtime directory that the test's desktop removes afterwards.
+std::string MakeCertificate() {
+    const std::string pem = std::string(g_get_user_runtime_dir()) + "/site.pem";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "
+        "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+        pem + " -out " + pem;
+    gchar* output = nullptr;
+    gint status = -1;
+    const bool ran = g_spawn_command_line_sync(command.c_str(), nullptr, &output, &status, nullptr);
+    g_free(output);
+    return ran && status == 0 ? pem : std::string();
 }
 
 class HtmlWindowHttpTest : public ::testing::Test {
@@ -137,6 +158,33 @@ TEST_F(HtmlWindowHttpTest, FrameOfAnotherOriginIsReportedButNotHeard) {
     ASSERT_TRUE(Call(*window, "callExternal"));  // the trusted top page still is heard
     ASSERT_TRUE(RunUntil([&] { return !events.calls.empty(); }));
     EXPECT_EQ(events.calls.size(), 1u);
+}
+
+TEST_F(HtmlWindowHttpTest, SiteWithItsOwnCertificateIsReachedOnceAllowed) {
+    const std::string pem = MakeCertificate();
+    ASSERT_FALSE(pem.empty());
+    GTlsCertificate* certificate = g_tls_certificate_new_from_file(pem.c_str(), nullptr);
+    ASSERT_NE(certificate, nullptr);
+    LocalSite secure(certificate);
+    g_object_unref(certificate);
+    factory.SetTrustedOrigin(secure.Origin());
+
+    {
+        WebKitHtmlWindowFactory wary("");
+        Recorder waryEvents;
+        auto refused = wary.Create(HtmlWindowSpec{}, &waryEvents);
+        ASSERT_TRUE(LoadAndWait(*refused, waryEvents, secure.Url("/page")));
+        EXPECT_TRUE(secure.lastHeaders.empty());  // no request after the handshake failed
+    }
+
+    // Allowed before the first load, as the program does at start.
+    ASSERT_TRUE(factory.Context().AllowCertificateFile(pem, "127.0.0.1"));
+    ASSERT_TRUE(LoadAndWait(*window, events, secure.Url("/page")));
+    EXPECT_FALSE(secure.lastHeaders.empty());
+    ASSERT_TRUE(Call(*window, "callExternal"));
+    ASSERT_TRUE(RunUntil([&] { return !events.calls.empty(); }));
+    EXPECT_EQ(events.calls[0].method, "ScriptToApp");
+    EXPECT_FALSE(factory.Context().AllowCertificateFile("/nonexistent.pem", "127.0.0.1"));
 }
 
 TEST_F(HtmlWindowHttpTest, NavigationCarriesTheExtraHeader) {
