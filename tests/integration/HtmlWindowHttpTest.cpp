@@ -7,6 +7,7 @@
 
 #include "integration/HtmlWindowHarness.h"
 #include "platform/linux/BridgeMessage.h"
+#include "platform/linux/SiteOrigin.h"
 #include "platform/linux/WebKitBrowserSession.h"
 #include "platform/linux/WebKitHtmlWindowFactory.h"
 
@@ -92,6 +93,59 @@ TEST(TrustedSourceTest, OwnPagesAndExactlyTheTrustedOrigin) {
     EXPECT_FALSE(IsTrustedSource("https://127.0.0.1:8443@evil.example/", origin));
     EXPECT_FALSE(IsTrustedSource("about:blank", origin));
     EXPECT_FALSE(IsTrustedSource("https://127.0.0.1:8443/", ""));
+}
+
+TEST(TrustedSourceTest, TheSitesOwnUpgradeToHttpsOnItsHostIsTheSitesToo) {
+    // Each row: the site's address, a redirect seen (from, to), an address
+    // asked about, and whether it is trusted afterwards.
+    struct Row {
+        const char* site;
+        const char* from;
+        const char* to;
+        const char* href;
+        bool trusted;
+    };
+    const Row rows[] = {
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/a", "https://127.0.0.1:8443/a",
+         "https://127.0.0.1:8443/b", true},
+        {"http://Web.Example", "http://web.example/a", "https://WEB.example/a",
+         "https://web.example:443/x", true},
+        // Still the site's own origin.
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/a", "https://127.0.0.1:8443/a",
+         "http://127.0.0.1:8080/c", true},
+        // Another host name, even one naming the same machine.
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/a", "https://localhost:8443/a",
+         "https://localhost:8443/a", false},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/a", "http://localhost:8080/a",
+         "http://localhost:8080/a", false},
+        // Only an upgrade to https, and only from the site's own origin.
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/a", "http://127.0.0.1:9090/a",
+         "http://127.0.0.1:9090/a", false},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:9999/a", "https://127.0.0.1:8443/a",
+         "https://127.0.0.1:8443/a", false},
+        {"http://127.0.0.1:8080", "https://evil.example/a", "https://127.0.0.1:8443/a",
+         "https://127.0.0.1:8443/a", false},
+        // An https site has nothing to upgrade.
+        {"https://127.0.0.1:8443", "https://127.0.0.1:8443/a", "https://127.0.0.1:9443/a",
+         "https://127.0.0.1:9443/a", false},
+        // Without a redirect, the https port is another origin.
+        {"http://127.0.0.1:8080", "", "", "https://127.0.0.1:8443/a", false},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080/a", "https://127.0.0.1:8443/a",
+         "res:///html/login.html", true},
+    };
+    for (const Row& row : rows) {
+        SiteOrigin site;
+        site.SetAddress(row.site);
+        site.NoteRedirect(row.from, row.to);
+        EXPECT_EQ(site.Trusts(row.href), row.trusted)
+            << row.site << " " << row.to << " " << row.href;
+    }
+    // A new address forgets the upgrade seen for the old one.
+    SiteOrigin site;
+    site.SetAddress("http://127.0.0.1:8080");
+    site.NoteRedirect("http://127.0.0.1:8080/", "https://127.0.0.1:8443/");
+    site.SetAddress("http://127.0.0.1:8080");
+    EXPECT_FALSE(site.Trusts("https://127.0.0.1:8443/"));
 }
 
 // A certificate of our own making for 127.0.0.1, with its key, in the
