@@ -115,9 +115,21 @@ TEST_F(LoadSettingsTest, RememberOnKeepsTheStoredEmail) {
 
 TEST_F(LoadSettingsTest, WebUrlForms) {
     const std::pair<const char*, std::string> cases[] = {
-        {"Web.Example.TEST/Plugin/", "http://web.example.test/plugin/"},
+        // Scheme and host lower-cased; the path, query and fragment as written.
+        {"Web.Example.TEST/Plugin/", "http://web.example.test/Plugin/"},
         {"HTTPS://Web.Example.Test", "https://web.example.test"},
-        {"myhttphost.example", "myhttphost.example"},
+        {"https://Web.Example:8443/A?Key=V#Top", "https://web.example:8443/A?Key=V#Top"},
+        {"Web.Example?Q=A", "http://web.example?Q=A"},
+        {"http://Kim:Secret@Web.Example/P", "http://Kim:Secret@web.example/P"},
+        // Without a scheme, whatever the host is called or holds.
+        {"myhttphost.example", "http://myhttphost.example"},
+        {"httpbin.example/x", "http://httpbin.example/x"},
+        {"Localhost:8080", "http://localhost:8080"},
+        {"127.0.0.1:9/http", "http://127.0.0.1:9/http"},
+        {"[::1]:8080", "http://[::1]:8080"},
+        // Values users already have keep working as they did.
+        {"http://127.0.0.1:9/", "http://127.0.0.1:9/"},
+        {"https://web.example.test", "https://web.example.test"},
         {"", MURMEL_WEB_URL},
     };
     for (const auto& [value, expected] : cases) {
